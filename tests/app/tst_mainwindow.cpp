@@ -30,6 +30,7 @@
 #include "itemstore.h"
 #include "jobdetailsdialog.h"
 #include "livevaluelabel.h"
+#include "teamaddress.h"
 #include "tvitemmodel.h"
 #include "widget.h"
 #include "windowfixture.h"
@@ -61,6 +62,7 @@ private slots:
     void closingClosesTheGauge();
     void optionsDialogChangesNothing_data();
     void optionsDialogChangesNothing();
+    void optionsSetTheTeamServer();
     void messagesAreCollectedAndCleared();
     void shortcuts_data();
     void shortcuts();
@@ -479,6 +481,39 @@ void TestMainWindow::optionsDialogChangesNothing()
     QCOMPARE(result,
              answer == QLatin1String("Ok") ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QVERIFY(window->findChildren<QDialog *>().isEmpty());
+}
+
+void TestMainWindow::optionsSetTheTeamServer()
+{
+    auto *field = window->statusBar()->findChild<QLabel *>(QStringLiteral("lblTeamServer"));
+    QVERIFY(field->isHidden());
+    QString warning;
+    answerNextModal([&warning](QWidget *dialog) {
+        auto *address = dialog->findChild<QLineEdit *>(QStringLiteral("edtTeamServer"));
+        QPushButton *ok = nullptr;
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == QLatin1String("Ok"))
+                ok = button;
+        // A password is refused and the dialog stays; without it the address is kept.
+        address->setText(QStringLiteral("postgresql://alice:secret@localhost/team"));
+        answerNextModal([&warning](QWidget *box) {
+            warning = static_cast<QMessageBox *>(box)->text();
+            static_cast<QMessageBox *>(box)->accept();
+        });
+        ok->click();
+        address->setText(QStringLiteral("host=/nonexistent dbname=team user=alice"));
+        ok->click();
+    });
+    action(*window, "actionOption")->trigger();
+    QCOMPARE(warning, TeamAddress::passwordRefusal());
+    QFile options(optionsPath());
+    QVERIFY(options.open(QIODevice::ReadOnly));
+    QVERIFY(options.readAll().contains(
+        "<TeamServer>host=/nonexistent dbname=team user=alice</TeamServer>"));
+    // No server answers there: the sync waits for its retry, and the window works on.
+    QVERIFY(!field->isHidden());
+    QTRY_COMPARE(field->text(), QStringLiteral("Team server: not synced, retrying in 5 s"));
+    QVERIFY(!field->toolTip().isEmpty());
 }
 
 void TestMainWindow::messagesAreCollectedAndCleared()
